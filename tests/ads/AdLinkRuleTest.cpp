@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ads/AdLinkRule.h"
 
 namespace nestora::ads {
@@ -34,9 +38,32 @@ TEST(AdLinkRule, TheMakersHostMustEndWhereItsNameEnds) {
     EXPECT_EQ(decideAdLink("http://127.0.0.1:9/x", "127.0.0.1:8080", false), LinkDecision::OpenOutside);
 }
 
-TEST(AdLinkRule, LocalFilesAreNeverHandedOut) {
-    EXPECT_EQ(decideAdLink("file:///home/mobile/.profile", kHost, false), LinkDecision::Refuse);
-    EXPECT_EQ(decideAdLink("FILE:///etc/passwd", kHost, false), LinkDecision::Refuse);
+TEST(AdLinkRule, OnlyWebMailAndStoreLinksLeaveTheApplication) {
+    const std::vector<std::pair<std::string, LinkDecision>> links = {
+        {"http://elsewhere.example/offer", LinkDecision::OpenOutside},
+        {"HTTPS://elsewhere.example/", LinkDecision::OpenOutside},
+        {"mailto:sales@quarvek.example", LinkDecision::OpenOutside},
+        {"itms://itunes.example/app/id1", LinkDecision::OpenOutside},
+        {"itms-apps://itunes.example/app/id1", LinkDecision::OpenOutside},
+        // Local files and whatever some program registered for itself.
+        {"file:///home/mobile/.profile", LinkDecision::Ignore},
+        {"FILE:///etc/passwd", LinkDecision::Ignore},
+        {"ssh://evil.example", LinkDecision::Ignore},
+        {"x-terminal-emulator:rm", LinkDecision::Ignore},
+        {"itms-appsx://a", LinkDecision::Ignore},
+        {"http", LinkDecision::Ignore},
+        {":http://a", LinkDecision::Ignore},
+        {"//elsewhere.example/", LinkDecision::Ignore},
+    };
+    for (const auto& [url, decision] : links) {
+        EXPECT_EQ(decideAdLink(url, kHost, false), decision) << url;
+    }
+}
+
+TEST(AdLinkRule, AnIgnoredLinkIsLoggedByItsSchemeAlone) {
+    EXPECT_EQ(ignoredLinkLogLine("ssh://user:secret@evil.example"), "AltAds ignored a link with the scheme ssh\n");
+    EXPECT_EQ(ignoredLinkLogLine("\x1b[2J:x"), "AltAds ignored a link without a scheme it may open\n");
+    EXPECT_EQ(ignoredLinkLogLine("//host/path"), "AltAds ignored a link without a scheme it may open\n");
 }
 
 }  // namespace
